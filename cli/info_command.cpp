@@ -77,8 +77,14 @@ std::string TipObject(const std::string& path, const std::string& lines) {
 
 TFileResult InfoOfFile(const TInput& input, bool json) {
   const std::string& path = input.Path;
-  if (const std::string reason = UnreadableReason(path); !reason.empty()) return FailedFile(path, reason);
+  // A file listed as regular is read at once; why it cannot be is asked only when it could not.
+  if (!input.Regular)
+    if (const std::string reason = UnreadableReason(path); !reason.empty()) return FailedFile(path, reason);
   const std::string lines = TipLines(ComposeInfoTip(path));
+  if (lines.empty()) {
+    const std::string reason = UnreadableReason(path);
+    return FailedFile(path, reason.empty() ? "cannot be read" : reason);
+  }
   if (std::string_view(lines).substr(0, kNoExif.size()) == kNoExif && !IsSupportedType(path, TTypeUse::InfoTip))
     return UnsupportedType(path);
   TFileResult result;

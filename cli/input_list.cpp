@@ -70,7 +70,7 @@ class TFolderWalk {
       if (stat(path.c_str(), &info) != 0) {
         Add(TInput::Failure, path, relative, std::strerror(errno));
       } else if (!S_ISDIR(info.st_mode)) {
-        Add(IsSupportedType(path, use_) ? TInput::File : TInput::Skipped, path, relative, "");
+        Add(IsSupportedType(path, use_) ? TInput::File : TInput::Skipped, path, relative, "", S_ISREG(info.st_mode));
       } else {
         const TFolderId id{info.st_dev, info.st_ino};
         if (std::find(folder.Ancestors.begin(), folder.Ancestors.end(), id) != folder.Ancestors.end()) {
@@ -88,8 +88,9 @@ class TFolderWalk {
     closedir(dir);
   }
 
-  void Add(TInput::TKind kind, const std::string& path, const std::string& relative, const std::string& message) {
-    entries_.push_back({kind, path, relative, message});
+  void Add(TInput::TKind kind, const std::string& path, const std::string& relative, const std::string& message,
+           bool regular = false) {
+    entries_.push_back({kind, path, relative, message, regular});
   }
 
   std::vector<TInput>& entries_;
@@ -117,7 +118,7 @@ TInputList ExpandInputs(const std::vector<std::string>& names, bool recursive, T
     if (stat(name.c_str(), &info) != 0) {
       list.Entries.push_back({TInput::Failure, name, NameOf(name), std::strerror(errno)});
     } else if (!S_ISDIR(info.st_mode)) {
-      list.Entries.push_back({TInput::File, name, NameOf(name), ""});
+      list.Entries.push_back({TInput::File, name, NameOf(name), "", S_ISREG(info.st_mode)});
     } else if (!recursive) {
       list.Entries.push_back({TInput::Failure, name, NameOf(name), std::strerror(EISDIR)});
     } else {

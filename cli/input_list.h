@@ -15,6 +15,7 @@ struct TInput {
   std::string Path;
   std::string Relative;  // below the named folder it was found in; the name of a named file
   std::string Message;   // why it failed, or what the notice says
+  bool Regular = false;  // a regular file when the inputs were listed
 };
 
 struct TInputList {

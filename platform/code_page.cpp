@@ -117,7 +117,12 @@ char32_t NextUtf8(std::string_view text, size_t& i) {
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());
-  for (char c : ansi) AppendUtf8(out, AnsiToUnit(static_cast<unsigned char>(c)));
+  for (char c : ansi) {
+    if (static_cast<unsigned char>(c) < 0x80)
+      out += c;  // ASCII is the same in both
+    else
+      AppendUtf8(out, AnsiToUnit(static_cast<unsigned char>(c)));
+  }
   return out;
 }
 

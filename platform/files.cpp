@@ -114,15 +114,16 @@ bool SameFolderState(const TFolderNames& names, const std::string& folder, const
          names.Modified.tv_sec == st.st_mtim.tv_sec && names.Modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The entries of `folder` whose names equal `name` ignoring letter case, in ascending order.
-std::vector<std::string> NamesIgnoringCase(const std::string& folder, const std::string& name) {
+// The entries of `folder` whose names equal `name` ignoring letter case, in ascending order;
+// nothing when the folder cannot be listed.
+std::optional<std::vector<std::string>> NamesIgnoringCase(const std::string& folder, const std::string& name) {
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return {};
+  if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
   const std::string key = UpperCase(name);
   std::lock_guard<std::mutex> guard(g_folder_names_lock);
   if (!SameFolderState(g_folder_names, folder, st)) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return {};
+    if (!dir) return std::nullopt;
     TFolderNames names{folder, st.st_dev, st.st_ino, st.st_mtim, {}};
     while (const dirent* entry = ::readdir(dir.get())) names.ByUpperName[UpperCase(entry->d_name)].push_back(entry->d_name);
     for (auto& [upper, list] : names.ByUpperName) std::sort(list.begin(), list.end());
@@ -138,13 +139,20 @@ std::vector<std::string> NamesIgnoringCase(const std::string& folder, const std:
 }  // namespace
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
-  if (FileExists(path)) return path;
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  // Of several names that differ only in letter case, the smallest one wins, whatever order
-  // the folder lists them in.
-  for (const std::string& entry : NamesIgnoringCase(folder, name)) {
+  // The folder's listing answers first: most photos have no sidecar, and a kept listing tells
+  // so without a look at the file system. A folder that cannot be listed may still hold the
+  // name as given.
+  auto listed = NamesIgnoringCase(folder, name);
+  if (!listed) return FileExists(path) ? std::optional<std::string>(path) : std::nullopt;
+  std::vector<std::string>& entries = *listed;
+  // The name as given wins; of several others that differ only in letter case, the smallest,
+  // whatever order the folder lists them in.
+  if (const auto exact = std::find(entries.begin(), entries.end(), name); exact != entries.end())
+    std::rotate(entries.begin(), exact, exact + 1);
+  for (const std::string& entry : entries) {
     const std::string candidate = slash == std::string::npos ? entry : path.substr(0, slash + 1) + entry;
     if (FileExists(candidate)) return candidate;
   }

@@ -55,15 +55,21 @@ void TMemoryStream::Clear() {
 }
 
 int64_t TMemoryStream::CopyFrom(TStream& source, int64_t count) {
-  constexpr size_t kChunk = 65536;
-  uint8_t chunk[kChunk];
+  // Read straight into the end of the buffer, a chunk at a time: the buffer grows only by the
+  // bytes that really came.
+  constexpr int64_t kChunk = 65536;
   int64_t copied = 0;
   while (copied < count) {
-    const size_t want = static_cast<size_t>(std::min<int64_t>(count - copied, kChunk));
-    const size_t got = source.Read(chunk, want);
-    if (got == 0) break;
-    Write(chunk, got);
+    const size_t at = static_cast<size_t>(Position());
+    const size_t want = static_cast<size_t>(std::min({count - copied, kChunk, source.Remaining()}));
+    if (want == 0) break;
+    const size_t size_before = bytes_.size();
+    if (at + want > size_before) bytes_.resize(at + want);
+    const size_t got = source.Read(bytes_.data() + at, want);
+    bytes_.resize(std::max(size_before, at + got));
+    Seek(Position() + static_cast<int64_t>(got));
     copied += static_cast<int64_t>(got);
+    if (got == 0) break;
   }
   return copied;
 }
@@ -91,7 +97,7 @@ TFileStream::TFileStream(const std::string& path) {
     throw EMorvaneError("Cannot open file \"" + path + "\". Not a regular file");
   }
   size_ = size.QuadPart;
-  buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
 TFileStream::~TFileStream() {
@@ -99,6 +105,10 @@ TFileStream::~TFileStream() {
 }
 
 size_t TFileStream::ReadFromFile(int64_t offset, void* buffer, size_t count) {
+  // Nothing is asked beyond the size the file had when opened, which Size() reports: a read
+  // that ends there takes one call, not a second one to find the end.
+  if (offset >= size_) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size_ - offset));
   size_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {
@@ -117,7 +127,8 @@ size_t TFileStream::ReadFromFile(int64_t offset, void* buffer, size_t count) {
 #else
 
 TFileStream::TFileStream(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a named pipe put in a file's place opens at once and is refused below.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw EMorvaneError("Cannot open file \"" + path + "\". " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -126,7 +137,7 @@ TFileStream::TFileStream(const std::string& path) {
     throw EMorvaneError("Cannot open file \"" + path + "\". Not a regular file");
   }
   size_ = st.st_size;
-  buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
 TFileStream::~TFileStream() {
@@ -134,6 +145,10 @@ TFileStream::~TFileStream() {
 }
 
 size_t TFileStream::ReadFromFile(int64_t offset, void* buffer, size_t count) {
+  // Nothing is asked beyond the size the file had when opened, which Size() reports: a read
+  // that ends there takes one call, not a second one to find the end.
+  if (offset >= size_) return 0;
+  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size_ - offset));
   size_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {

@@ -1,6 +1,7 @@
 #include "shellext/info_tip_request.h"
 
 #include <exception>
+#include <memory>
 
 #include "metadata/tif_reader.h"
 #include "platform/code_page.h"
@@ -13,6 +14,16 @@
 namespace morvane {
 
 namespace {
+
+// The tags the tip reads, made once: a read loads the values of these alone.
+const TTifTags& InfoTipFilter() {
+  static const std::unique_ptr<const TTifTags> filter = [] {
+    auto tags = std::make_unique<TTifTags>();
+    for (int tag : InfoTipTags()) tags->Add()->TagNumber = tag;
+    return tags;
+  }();
+  return *filter;
+}
 
 // The file type as the tip names it: the extension in capitals, without its dot, as text of
 // the code page.
@@ -27,10 +38,8 @@ std::string TypeText(const std::string& path) {
 std::string ComposeInfoTip(const std::string& path) {
   TLockGuard guard(RequestLock());
   try {
-    TTifTags filter;
-    for (int tag : InfoTipTags()) filter.Add()->TagNumber = tag;
     TTif tif;
-    tif.TagFilter = &filter;
+    tif.TagFilter = &InfoTipFilter();
     tif.FileName = SidecarFileName(path);
     tif.FullDng = false;
     tif.Open(true, false);

@@ -3,8 +3,6 @@
 // Pixels come through libtiff's RGBA reader band by band, in the order they are stored.
 #include "thumbnail/last_tiff_image.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -12,6 +10,7 @@
 
 #include "platform/stream.h"
 #include "thumbnail/rotate.h"
+#include "thumbnail/tiff_library.h"
 
 namespace morvane {
 
@@ -24,11 +23,11 @@ extern "C" int IgnoreTiffMessage(TIFF*, void*, const char*, const char*, va_list
 extern "C" void IgnoreGlobalTiffMessage(const char*, const char*, va_list) {}
 
 // Messages raised before a handle exists go to libtiff's process-wide handlers.
-void SilenceGlobalHandlers() {
+void SilenceGlobalHandlers(const TTiffLibrary& tiff) {
   static std::once_flag once;
-  std::call_once(once, [] {
-    TIFFSetErrorHandler(IgnoreGlobalTiffMessage);
-    TIFFSetWarningHandler(IgnoreGlobalTiffMessage);
+  std::call_once(once, [&tiff] {
+    tiff.TIFFSetErrorHandler(IgnoreGlobalTiffMessage);
+    tiff.TIFFSetWarningHandler(IgnoreGlobalTiffMessage);
   });
 }
 
@@ -55,25 +54,26 @@ extern "C" toff_t StreamSize(thandle_t handle) { return static_cast<toff_t>(Stre
 extern "C" int NoMap(thandle_t, void**, toff_t*) { return 0; }
 extern "C" void NoUnmap(thandle_t, void*, toff_t) {}
 
+// The deleters run only on objects the library made, so the library is open.
 struct TTiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
+  void operator()(TIFF* tif) const { TiffLibrary()->TIFFClose(tif); }
 };
 struct TOptionsFreer {
-  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+  void operator()(TIFFOpenOptions* options) const { TiffLibrary()->TIFFOpenOptionsFree(options); }
 };
 struct TRgbaImageEnd {
-  void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+  void operator()(TIFFRGBAImage* image) const { TiffLibrary()->TIFFRGBAImageEnd(image); }
 };
 
-std::unique_ptr<TIFF, TTiffCloser> OpenTiff(TStream& stream) {
-  SilenceGlobalHandlers();
-  std::unique_ptr<TIFFOpenOptions, TOptionsFreer> options(TIFFOpenOptionsAlloc());
+std::unique_ptr<TIFF, TTiffCloser> OpenTiff(const TTiffLibrary& tiff, TStream& stream) {
+  SilenceGlobalHandlers(tiff);
+  std::unique_ptr<TIFFOpenOptions, TOptionsFreer> options(tiff.TIFFOpenOptionsAlloc());
   if (!options) return nullptr;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
+  tiff.TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
+  tiff.TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
+  tiff.TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
   // "m": our stream cannot be mapped.
-  return std::unique_ptr<TIFF, TTiffCloser>(TIFFClientOpenExt("preview", "rm", &stream, StreamRead, StreamWrite,
+  return std::unique_ptr<TIFF, TTiffCloser>(tiff.TIFFClientOpenExt("preview", "rm", &stream, StreamRead, StreamWrite,
                                                               StreamSeek, StreamClose, StreamSize, NoMap,
                                                               NoUnmap, options.get()));
 }
@@ -81,22 +81,22 @@ std::unique_ptr<TIFF, TTiffCloser> OpenTiff(TStream& stream) {
 // Rows per band: whole strips or tiles, so that each is decoded once (libtiff decodes a strip
 // from its start for every band that needs part of it). 0 when one strip or row of tiles takes
 // more than kMaxBandBytes: no thumbnail is stored like that.
-uint32_t BandRows(TIFF* tif, uint32_t width, uint32_t height) {
+uint32_t BandRows(const TTiffLibrary& tiff, TIFF* tif, uint32_t width, uint32_t height) {
   uint32_t rows = 0;
-  if (TIFFIsTiled(tif))
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+  if (tiff.TIFFIsTiled(tif))
+    tiff.TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
   else
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
   rows = std::min(rows == 0 ? height : rows, height);
   if (uint64_t{rows} * width * 4 > kMaxBandBytes) return 0;
   return rows;
 }
 
-bool DecodeCurrentDirectory(TIFF* tif, int64_t file_size, TRaster& result) {
+bool DecodeCurrentDirectory(const TTiffLibrary& tiff, TIFF* tif, int64_t file_size, TRaster& result) {
   char message[1024] = {};
-  if (!TIFFRGBAImageOK(tif, message)) return false;
+  if (!tiff.TIFFRGBAImageOK(tif, message)) return false;
   TIFFRGBAImage rgba{};
-  if (!TIFFRGBAImageBegin(&rgba, tif, 0, message)) return false;
+  if (!tiff.TIFFRGBAImageBegin(&rgba, tif, 0, message)) return false;
   std::unique_ptr<TIFFRGBAImage, TRgbaImageEnd> end(&rgba);
   const uint32_t width = rgba.width, height = rgba.height;
   if (!ImageSizeAllowed(width, height, file_size)) return false;
@@ -104,14 +104,14 @@ bool DecodeCurrentDirectory(TIFF* tif, int64_t file_size, TRaster& result) {
   rgba.req_orientation = rgba.orientation;
 
   TRaster raster(static_cast<int>(width), static_cast<int>(height), pf24bit, TNewPixels::Undefined);
-  const uint32_t band = BandRows(tif, width, height);
+  const uint32_t band = BandRows(tiff, tif, width, height);
   if (band == 0) return false;
   std::vector<uint32_t> pixels(size_t{width} * band);
   for (uint32_t row = 0; row < height; row += band) {
     const uint32_t rows = std::min(band, height - row);
     rgba.row_offset = static_cast<int>(row);
     rgba.col_offset = 0;
-    if (!TIFFRGBAImageGet(&rgba, pixels.data(), width, rows)) return false;
+    if (!tiff.TIFFRGBAImageGet(&rgba, pixels.data(), width, rows)) return false;
     for (uint32_t y = 0; y < rows; ++y) {
       const uint32_t* in = pixels.data() + size_t{y} * width;
       uint8_t* out = raster.ScanLine(static_cast<int>(row + y));
@@ -136,15 +136,17 @@ void LoadLastTiffImage(const std::string& file_name, TDibGraphic& image) {
 void LoadLastTiffImage(TStream& stream, TDibGraphic& image) {
   image.Clear();
   stream.Seek(0);  // libtiff reads the header where the stream stands
+  const TTiffLibrary* tiff = TiffLibrary();
+  if (tiff == nullptr) return;
   try {
-    auto tif = OpenTiff(stream);
+    auto tif = OpenTiff(*tiff, stream);
     if (!tif) return;
-    const tdir_t count = TIFFNumberOfDirectories(tif.get());
-    if (count == 0 || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(count - 1))) return;
+    const tdir_t count = tiff->TIFFNumberOfDirectories(tif.get());
+    if (count == 0 || !tiff->TIFFSetDirectory(tif.get(), static_cast<tdir_t>(count - 1))) return;
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    tiff->TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     TDibGraphic decoded;
-    if (!DecodeCurrentDirectory(tif.get(), stream.Size(), decoded.Raster())) return;
+    if (!DecodeCurrentDirectory(*tiff, tif.get(), stream.Size(), decoded.Raster())) return;
     if (orientation == ORIENTATION_BOTRIGHT) {
       TRotateTransform rotate;
       rotate.Angle = 180;

@@ -2,6 +2,7 @@
 #include "platform/stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/byte_order.h"
 #include "platform/errors.h"
@@ -60,6 +61,14 @@ TEST(StreamTest, FileStreamMatchesTheFileAcrossItsBuffer) {
   EXPECT_EQ(large, bytes.substr(10, 20000));
   EXPECT_THROW(TFileStream(dir.Path() + "/missing"), EMorvaneError);
   EXPECT_THROW(TFileStream{dir.Path()}, EMorvaneError);
+}
+
+// A named pipe in a photo's place has no writer: opening it must be refused, not wait for one.
+TEST(StreamTest, ANamedPipeIsRefusedWithoutWaiting) {
+  testing::TempDir dir;
+  const std::string pipe = dir.Path() + "/photo.nef";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_THROW(TFileStream{pipe}, EMorvaneError);
 }
 
 }  // namespace
