@@ -81,9 +81,10 @@ TFileResult InfoOfFile(const TInput& input, bool json) {
   if (!input.Regular)
     if (const std::string reason = UnreadableReason(path); !reason.empty()) return FailedFile(path, reason);
   const std::string lines = TipLines(ComposeInfoTip(path));
+  // No text at all: the file could not be read, or its structure broke off the reading.
   if (lines.empty()) {
     const std::string reason = UnreadableReason(path);
-    return FailedFile(path, reason.empty() ? "cannot be read" : reason);
+    return FailedFile(path, reason.empty() ? "damaged file: no info tip" : reason);
   }
   if (std::string_view(lines).substr(0, kNoExif.size()) == kNoExif && !IsSupportedType(path, TTypeUse::InfoTip))
     return UnsupportedType(path);

@@ -12,6 +12,19 @@ namespace morvane {
 
 namespace {
 
+constexpr int64_t kEntrySize = 12;
+
+// The tag number of the entry at the stream's position, which stays where it was; -1 when the
+// stream ends before it.
+int PeekTagNumber(TStream& stream, TTifByteOrder order) {
+  uint8_t bytes[2];
+  const int64_t at = stream.Position();
+  const size_t got = stream.Read(bytes, 2);
+  stream.Seek(at);
+  if (got < 2) return -1;
+  const TByteView view(bytes, 2);
+  return static_cast<int>((order == tboMotorola ? view.BE16(0) : view.LE16(0)).value_or(0));
+}
 
 TTifByteOrder Switched(TTifByteOrder order) {
   if (order == tboIntel) return tboMotorola;
@@ -68,6 +81,12 @@ uint32_t TTifIFD::ReadIFD(const std::string& file_name, TStream& stream, const T
       if (count > kMaxEntriesPerDirectory) return 0;
     }
     for (uint32_t i = 0; i < count; ++i) {
+      // An entry a filtered read leaves out gets no tag at all: none of its value would be
+      // loaded, and the request asks only for the tags it names.
+      if (tag_filter != nullptr && tag_filter->FindTag(PeekTagNumber(stream, order)) == nullptr) {
+        stream.Skip(kEntrySize);
+        continue;
+      }
       TTifTag* tag = Tags.Add();
       tag->ReadEntry(file_name, stream, tag_filter, max_value_size, full_dng, value_stream,
                      base_offset, order, &walk);

@@ -1,5 +1,8 @@
 #include "presentation/tag_dictionary.h"
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "metadata/tag_numbers.h"
@@ -165,7 +168,27 @@ std::vector<TEnumerationItem> EnumerationItems(std::string_view enumeration) {
 
 std::string EnumerationText(const std::string& value_text, std::string_view enumeration) {
   if (enumeration.empty()) return value_text;
-  for (const TEnumerationItem& item : EnumerationItems(enumeration))
+  // Splitting an enumeration costs far more than finding a key in it, and the same few are
+  // asked for file after file: each distinct text is split once and kept, its items pointing
+  // into a copy of its own. The store is emptied when it reaches kMaxKept texts, so texts made
+  // at run time cannot grow it without end.
+  struct TSplit {
+    std::unique_ptr<const std::string> Text;
+    std::vector<TEnumerationItem> Items;
+  };
+  constexpr size_t kMaxKept = 1024;
+  static std::mutex lock;
+  static std::unordered_map<std::string_view, TSplit> kept;
+  std::lock_guard<std::mutex> guard(lock);
+  auto found = kept.find(enumeration);
+  if (found == kept.end()) {
+    if (kept.size() >= kMaxKept) kept.clear();
+    auto text = std::make_unique<const std::string>(enumeration);
+    std::vector<TEnumerationItem> items = EnumerationItems(*text);
+    const std::string_view key = *text;
+    found = kept.emplace(key, TSplit{std::move(text), std::move(items)}).first;
+  }
+  for (const TEnumerationItem& item : found->second.Items)
     if (SameText(item.Key, value_text)) return std::string(item.Text);
   return value_text;
 }

@@ -7,7 +7,9 @@
 #   scripts/fuzz.sh --list                   the targets, one a line
 #
 # The corpus of a target (build-fuzz/corpus/TARGET) grows from run to run; its seeds are written
-# afresh by every run from the test fixture writers and ../shared/samples.
+# afresh by every run from the test fixture writers and ../shared/samples. MORVANE_FUZZ_FLAGS adds
+# libFuzzer flags of a campaign's own (say -report_slow_units=1 to hear of every input slower
+# than a second).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -97,7 +99,7 @@ for t in "${targets[@]}"; do
   if ! "$build/fuzzers/fuzz_$t" "$corpus" "$seeds" -dict=fuzz/morvane.dict \
       -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb="$(malloc_limit "$t")" \
       -timeout=10 -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1 \
-      2>"$build/$t.log"; then
+      ${MORVANE_FUZZ_FLAGS:-} 2>"$build/$t.log"; then
     echo "== $t FAILED; input kept in $crashes, log in $build/$t.log"
     grep -E "ERROR|SUMMARY" "$build/$t.log" | head -5
     status=1
