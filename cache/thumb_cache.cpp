@@ -107,6 +107,16 @@ bool UsesWriteAheadLog(sqlite3* db) {
   return mode.Step() == SQLITE_ROW && mode.Text(0) == "wal";
 }
 
+// A request is often a process of its own (the desktop starts one per thumbnail): the log and
+// its index are kept between connections instead of being made and removed by each, and the
+// log is copied into the database by the automatic checkpoints of later commits rather than by
+// every closing connection.
+void KeepLogBetweenConnections(sqlite3* db) {
+  int keep = 1;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 }  // namespace
 
 std::string TThumbCache::DefaultFolder() { return UserApplicationDataFolder() + "Morvane" + kPathDelimiter; }
@@ -145,7 +155,10 @@ sqlite3* TThumbCache::Connection() {
   // makes every lookup fail and is never rewritten.
   if (db_ == nullptr) {
     db_ = OpenDatabase(database_file_, SQLITE_OPEN_READWRITE);
-    if (UsesWriteAheadLog(db_)) Execute(db_, kSyncAtCheckpoints);
+    if (UsesWriteAheadLog(db_)) {
+      Execute(db_, kSyncAtCheckpoints);
+      KeepLogBetweenConnections(db_);
+    }
   }
   return db_;
 }

@@ -1,6 +1,7 @@
 #include "thumbnail/png_codec.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -53,9 +54,12 @@ bool WritePng(png_structp png, png_infop info, FILE* file, int width, int height
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (chunk_count > 0) png_set_text(png, info, chunks, chunk_count);
-  // A thumbnail is written once per request: zlib's fastest level and one cheap row filter (the
-  // default level with every filter tried cost more than the rest of a cached request).
+  // A thumbnail is written once per request: zlib's fastest level, run-length matches only, and
+  // one cheap row filter (the default level with every filter tried cost more than the rest of
+  // a cached request). On the Sub-filtered rows of a photograph, runs find about what the full
+  // match search finds, in three quarters of its time.
   png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   png_write_image(png, rows);
