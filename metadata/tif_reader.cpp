@@ -373,7 +373,11 @@ void TTif::ReadNikonType3(const TMemoryStream& notes) {
     TMemoryStream tiff;
     tiff.Assign(notes);
     tiff.Seek(10);
-    embedded.ReadTiff(tiff, 10, nullptr, true, false);
+    try {
+      embedded.ReadTiff(tiff, 10, nullptr, true, false);
+    } catch (const EMorvaneError&) {
+      // A damaged note keeps what was read of it: the file's own directories stand either way.
+    }
     if (!embedded.IFDs.Empty()) {
       const TTifIFD& first = *embedded.IFDs[0];
       ExifMarkerNotesIFD.Tags.Assign(first.Tags);

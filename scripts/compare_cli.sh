@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the command line over a library of 240 real files (the shared samples copied round
 # robin, extensions kept) against the peer metadata tools, each in one process over the same
-# files, and the thumbnail run with one and two workers. Prints the figures and the ratios.
+# files, and the thumbnail run with one and two workers. Prints the figures and the ratios
+# (medians of several runs).
 #   scripts/compare_cli.sh [BUILD_DIR] [SAMPLES_DIR]
 # Needs exiv2 and exiftool (Debian: exiv2, libimage-exiftool-perl) for the peer figures.
 set -euo pipefail
@@ -25,23 +26,21 @@ for i in $(seq 0 239); do
 done
 mapfile -t files < <(find "$library" -type f | sort)
 
-# "WALL CPU": the best wall-clock seconds and the best processor seconds (user + system, child
-# processes included) of three runs of the command given. On a machine shared with other work
-# the processor time is the steadier figure.
+# "WALL CPU": the median wall-clock seconds and the median processor seconds (user + system,
+# child processes included) of RUNS runs (default 11) of the command given. On a machine shared
+# with other work the processor time is the steadier figure.
 measure() {
-  python3 - "$@" <<'PY'
-import os, resource, subprocess, sys, time
-best_wall = best_cpu = None
-for _ in range(3):
+  python3 - "${RUNS:-11}" "$@" <<'PY'
+import resource, statistics, subprocess, sys, time
+walls, cpus = [], []
+for _ in range(int(sys.argv[1])):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
-    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.perf_counter() - start
+    subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    walls.append(time.perf_counter() - start)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    best_wall = wall if best_wall is None else min(best_wall, wall)
-    best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
-print(f"{best_wall:.4f} {best_cpu:.4f}")
+    cpus.append((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime))
+print(f"{statistics.median(walls):.4f} {statistics.median(cpus):.4f}")
 PY
 }
 
@@ -75,21 +74,33 @@ fi
 
 # Thumbnails into a fresh cache each run, so every run makes every thumbnail: once with the
 # cache beside the library (each stored row waits for the disk), once in memory when /dev/shm
-# exists (the work itself).
+# exists (the work itself). Two libraries: the samples (whose previews are stubs, so the run is
+# mostly the walk and the cache) and photos (the benchmark's raw file, whose only preview is a
+# 3008 x 2000 JPEG, under 24 names, so the run is mostly decoding, as in a real library).
+photos="$work/photos"
+mkdir -p "$photos"
+if [ -x "$build/morvane_bench" ]; then
+  "$build/morvane_bench" --write-fixture "$photos/0.cr2"
+  for i in $(seq 1 23); do cp "$photos/0.cr2" "$photos/$i.cr2"; done
+fi
 thumbs() {
   rm -rf "$cache"
-  XDG_CACHE_HOME="$cache" "$morvane" thumb -r -j "$1" --size 256 "$library"
+  XDG_CACHE_HOME="$cache" "$morvane" thumb -r -j "$1" --size 256 "$folder"
 }
 export -f thumbs
-export morvane library
-for cache in "$work/cache" /dev/shm/morvane-compare-$$; do
-  [ -d "$(dirname "$cache")" ] || continue
-  export cache
-  one=$(measure bash -c 'thumbs 1')
-  two=$(measure bash -c 'thumbs 2')
-  rm -rf "$cache"
-  report "morvane thumb -r -j 1" "$one"
-  report "morvane thumb -r -j 2" "$two"
-  printf 'thumb -r speed-up of -j 2 over -j 1, cache in %s: %sx by wall (target 1.7x on 2 idle cores)\n' \
-    "$(dirname "$cache")" "$(ratio "${one%% *}" "${two%% *}")"
+export morvane
+for folder in "$library" "$photos"; do
+  [ -n "$(ls -A "$folder")" ] || continue
+  export folder
+  for cache in "$work/cache" /dev/shm/morvane-compare-$$; do
+    [ -d "$(dirname "$cache")" ] || continue
+    export cache
+    one=$(RUNS=5 measure bash -c 'thumbs 1')
+    two=$(RUNS=5 measure bash -c 'thumbs 2')
+    rm -rf "$cache"
+    report "thumb -r -j 1, $(basename "$folder")" "$one"
+    report "thumb -r -j 2, $(basename "$folder")" "$two"
+    printf 'thumb -r speed-up of -j 2 over -j 1, %s, cache in %s: %sx by wall (target 1.7x on 2 idle cores)\n' \
+      "$(basename "$folder")" "$(dirname "$cache")" "$(ratio "${one%% *}" "${two%% *}")"
+  done
 done

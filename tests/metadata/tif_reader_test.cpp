@@ -303,6 +303,19 @@ TEST(TifReaderTest, NikonType3HoldsAnEmbeddedTiff) {
   EXPECT_EQ(notes.FindTag(2)->DictionaryKinds(), ikMakerNotes);
 }
 
+TEST(TifReaderTest, ANikonType3NoteCutShortKeepsTheFilesOwnDirectories) {
+  // Cut after its header, inside the embedded TIFF's header, and inside its directory.
+  const std::string whole = NikonType3Note(0);
+  for (size_t length : {size_t{12}, size_t{14}, size_t{24}}) {
+    TempDir dir;
+    auto tif = OpenBytes(
+        dir, "cut.nef",
+        CameraFile(Order::kIntel, "NIKON CORPORATION", [&](uint32_t) { return whole.substr(0, length); }), false);
+    EXPECT_EQ(tif->GetModel(), "MODEL X") << length;
+    EXPECT_EQ(tif->FindTag(33434, ikExif)->GetValue().AsText(), "1/60") << length;
+  }
+}
+
 TEST(TifReaderTest, NikonType3NestingIsBounded) {
   // The embedded TIFF carries a maker note of the same kind again, and again.
   std::function<std::string(int)> note = [&](int depth) -> std::string {
