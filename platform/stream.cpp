@@ -97,7 +97,6 @@ TFileStream::TFileStream(const std::string& path) {
     throw EMorvaneError("Cannot open file \"" + path + "\". Not a regular file");
   }
   size_ = size.QuadPart;
-  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
 TFileStream::~TFileStream() {
@@ -137,7 +136,6 @@ TFileStream::TFileStream(const std::string& path) {
     throw EMorvaneError("Cannot open file \"" + path + "\". Not a regular file");
   }
   size_ = st.st_size;
-  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
 TFileStream::~TFileStream() {
@@ -168,14 +166,14 @@ size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) {
   if (offset < buffer_offset_ ||
       offset + static_cast<int64_t>(count) > buffer_offset_ + static_cast<int64_t>(buffer_length_)) {
     buffer_offset_ = offset;
-    buffer_length_ = ReadFromFile(offset, buffer_.get(), kBufferSize);
+    buffer_length_ = ReadFromFile(offset, buffer_, kBufferSize);
   }
   const size_t available =
       offset >= buffer_offset_ + static_cast<int64_t>(buffer_length_)
           ? 0
           : static_cast<size_t>(buffer_offset_ + static_cast<int64_t>(buffer_length_) - offset);
   const size_t n = std::min(count, available);
-  std::memcpy(buffer, buffer_.get() + (offset - buffer_offset_), n);
+  std::memcpy(buffer, buffer_ + (offset - buffer_offset_), n);
   return n;
 }
 

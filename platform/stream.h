@@ -97,7 +97,7 @@ class TFileStream : public TStream {
 #endif
   int64_t size_ = 0;
   static constexpr size_t kBufferSize = 16384;
-  std::unique_ptr<uint8_t[]> buffer_;
+  uint8_t buffer_[kBufferSize];  // filled before it is read: left uninitialised
   int64_t buffer_offset_ = 0;
   size_t buffer_length_ = 0;
 };

@@ -4,9 +4,10 @@
 # files, and the thumbnail run with one and two workers. Prints the figures and the ratios
 # (medians of several runs).
 #   scripts/compare_cli.sh [BUILD_DIR] [SAMPLES_DIR]
-# Needs exiv2 and exiftool (Debian: exiv2, libimage-exiftool-perl) for the peer figures.
+# Installs hyperfine, exiv2 and exiftool from Debian when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install_packages.sh hyperfine exiv2 libimage-exiftool-perl
 build=${1:-build}
 samples=${2:-../shared/samples}
 morvane="$build/morvane"
@@ -25,22 +26,21 @@ for i in $(seq 0 239); do
   cp "$source_file" "$library/d$((i % 8))/$i-$name"
 done
 mapfile -t files < <(find "$library" -type f | sort)
+# A folder changed within the last two seconds has its listing read again for every sidecar
+# lookup (a change within one tick of the file system's clock would not show); a photo library
+# has long settled.
+sleep 3
 
-# "WALL CPU": the median wall-clock seconds and the median processor seconds (user + system,
-# child processes included) of RUNS runs (default 11) of the command given. On a machine shared
-# with other work the processor time is the steadier figure.
+# "WALL CPU": the median wall-clock seconds of RUNS runs (default 11, after two unmeasured
+# ones) of the command given, timed by hyperfine from the program's start to its exit, and the
+# mean processor seconds (user + system) of those runs. PREPARE, when set, runs before each.
 measure() {
-  python3 - "${RUNS:-11}" "$@" <<'PY'
-import resource, statistics, subprocess, sys, time
-walls, cpus = [], []
-for _ in range(int(sys.argv[1])):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    walls.append(time.perf_counter() - start)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpus.append((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime))
-print(f"{statistics.median(walls):.4f} {statistics.median(cpus):.4f}")
+  hyperfine -N -i --runs "${RUNS:-11}" --warmup 2 ${PREPARE:+--prepare "$PREPARE"} \
+    --export-json "$work/timing.json" -- "$*" >/dev/null 2>&1
+  python3 - "$work/timing.json" <<'PY'
+import json, sys
+result = json.load(open(sys.argv[1]))["results"][0]
+print(f"{result['median']:.4f} {result['user'] + result['system']:.4f}")
 PY
 }
 
@@ -62,15 +62,11 @@ info_one=$(measure "$morvane" info -j 1 "${files[@]}")
 info_all=$(measure "$morvane" info "${files[@]}")
 report "morvane info -j 1" "$info_one"
 report "morvane info (default -j)" "$info_all"
-if command -v exiv2 >/dev/null; then
-  report "exiv2, the eight fields" "$(measure exiv2 -q -Pv -g Exif.Image.Make -g Exif.Image.Model \
-    -g Exif.Photo.DateTimeOriginal -g Exif.Photo.FocalLength -g Exif.Photo.FNumber -g Exif.Photo.ExposureTime \
-    -g Exif.Photo.ISOSpeedRatings -g Exif.Photo.Flash "${files[@]}")" "$info_one" "slower than morvane -j 1" 10x
-fi
-if command -v exiftool >/dev/null; then
-  report "exiftool -fast, the eight fields" "$(measure exiftool -fast -q -Make -Model -DateTimeOriginal -FocalLength \
-    -FNumber -ExposureTime -ISO -Flash "${files[@]}")" "$info_one" "slower than morvane -j 1" 100x
-fi
+report "exiv2, the eight fields" "$(measure exiv2 -q -Pv -g Exif.Image.Make -g Exif.Image.Model \
+  -g Exif.Photo.DateTimeOriginal -g Exif.Photo.FocalLength -g Exif.Photo.FNumber -g Exif.Photo.ExposureTime \
+  -g Exif.Photo.ISOSpeedRatings -g Exif.Photo.Flash "${files[@]}")" "$info_one" "slower than morvane -j 1" 10x
+report "exiftool -fast, the eight fields" "$(RUNS=3 measure exiftool -fast -q -Make -Model -DateTimeOriginal \
+  -FocalLength -FNumber -ExposureTime -ISO -Flash "${files[@]}")" "$info_one" "slower than morvane -j 1" 100x
 
 # Thumbnails into a fresh cache each run, so every run makes every thumbnail: once with the
 # cache beside the library (each stored row waits for the disk), once in memory when /dev/shm
@@ -83,20 +79,12 @@ if [ -x "$build/morvane_bench" ]; then
   "$build/morvane_bench" --write-fixture "$photos/0.cr2"
   for i in $(seq 1 23); do cp "$photos/0.cr2" "$photos/$i.cr2"; done
 fi
-thumbs() {
-  rm -rf "$cache"
-  XDG_CACHE_HOME="$cache" "$morvane" thumb -r -j "$1" --size 256 "$folder"
-}
-export -f thumbs
-export morvane
 for folder in "$library" "$photos"; do
   [ -n "$(ls -A "$folder")" ] || continue
-  export folder
   for cache in "$work/cache" /dev/shm/morvane-compare-$$; do
     [ -d "$(dirname "$cache")" ] || continue
-    export cache
-    one=$(RUNS=5 measure bash -c 'thumbs 1')
-    two=$(RUNS=5 measure bash -c 'thumbs 2')
+    one=$(RUNS=5 PREPARE="rm -rf $cache" measure env XDG_CACHE_HOME="$cache" "$morvane" thumb -r -j 1 --size 256 "$folder")
+    two=$(RUNS=5 PREPARE="rm -rf $cache" measure env XDG_CACHE_HOME="$cache" "$morvane" thumb -r -j 2 --size 256 "$folder")
     rm -rf "$cache"
     report "thumb -r -j 1, $(basename "$folder")" "$one"
     report "thumb -r -j 2, $(basename "$folder")" "$two"
