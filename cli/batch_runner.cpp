@@ -18,6 +18,7 @@ namespace morvane::cli {
 namespace {
 
 constexpr int kPollMilliseconds = 100;
+constexpr auto kFlushInterval = std::chrono::milliseconds(100);
 
 struct TTally {
   size_t Made = 0, FromCache = 0, NoThumbnail = 0, Skipped = 0, Failed = 0;
@@ -47,7 +48,7 @@ class TOrderedPrinter {
     results_[entry] = std::move(result);
     const size_t before = next_;
     while (next_ < results_.size() && results_[next_]) Print(next_++);
-    if (next_ != before) stdout_.Flush();  // a reader sees each file as soon as it is in order
+    if (next_ != before) FlushInTime();
   }
 
   // Closes the JSON array (also after an interrupt: what was printed stays valid) and writes
@@ -69,6 +70,7 @@ class TOrderedPrinter {
     const bool repeated_cache_failure = result.Outcome == TOutcome::CacheFailure && tally_.CacheFailed;
     tally_.Count(result.Outcome);
     if (!result.Err.empty() && !repeated_cache_failure) {
+      stdout_.Flush();  // a message follows the output of the files before it
       progress_.Erase();
       std::fputs(result.Err.c_str(), stderr);
       std::fflush(stderr);
@@ -86,6 +88,16 @@ class TOrderedPrinter {
     result = TFileResult{};  // printed: its text is not kept
   }
 
+  // On a terminal each file shows as soon as it is in order. Into a file or a pipe the output
+  // goes out at least every tenth of a second (and whenever the buffer fills), not in one
+  // system call per file.
+  void FlushInTime() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!stdout_is_terminal_ && now - last_flush_ < kFlushInterval) return;
+    stdout_.Flush();
+    last_flush_ = now;
+  }
+
   const TInputList& inputs_;
   const TBatchOptions& options_;
   TProgressLine& progress_;
@@ -95,6 +107,7 @@ class TOrderedPrinter {
   bool printed_json_ = false;
   TCheckedOutput stdout_{STDOUT_FILENO};
   bool stdout_is_terminal_ = isatty(STDOUT_FILENO) == 1;
+  std::chrono::steady_clock::time_point last_flush_ = std::chrono::steady_clock::now();
 };
 
 TFileResult ResultOfListing(const TInput& input) {

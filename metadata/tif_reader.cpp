@@ -108,20 +108,24 @@ void TTif::Clear() {
   XMPData.clear();
   JpgCommentStream.Clear();
   Work = {};
+  OpenedFileSize = -1;
 }
 
 void TTif::Open(bool silent, bool quick_scan) {
-  if (!FileExists(FileName)) return;
   TLockGuard guard(ReaderLock());
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(FileName);
   } catch (const std::exception&) {
+    // A file that is not there is no error: nothing is read. (Asked only now, so the usual
+    // request costs no extra look-up.)
+    if (!FileExists(FileName)) return;
     Clear();
     if (!silent) throw;
     return;
   }
   if (!Open(*file, silent, quick_scan)) return;
+  OpenedFileSize = file->Size();
   try {
     if (!IsJpeg()) LoadXmpSidecar();
   } catch (const std::exception&) {

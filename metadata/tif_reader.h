@@ -51,6 +51,7 @@ class TTif : public TXOMObject {
   const TTifTags* TagFilter = nullptr;  // owned by the caller
   TMemoryStream JpgCommentStream;
   TReadWork Work;
+  int64_t OpenedFileSize = -1;  // the size of the file Open(silent, quick_scan) read; -1 before
 
   TTifIFD& Exif() { return ExifIFD; }
   TTifIFD& IPTC() { return IPTCIFD; }

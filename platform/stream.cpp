@@ -43,8 +43,13 @@ std::string TStream::ReadString(size_t count) {
 void TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return;
   const size_t at = static_cast<size_t>(Position());
-  if (at + count > bytes_.size()) bytes_.resize(at + count);
-  std::memcpy(bytes_.data() + at, buffer, count);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  if (at == bytes_.size()) {
+    bytes_.insert(bytes_.end(), bytes, bytes + count);  // appended: nothing zero-filled first
+  } else {
+    if (at + count > bytes_.size()) bytes_.resize(at + count);
+    std::memcpy(bytes_.data() + at, bytes, count);
+  }
   Seek(Position() + static_cast<int64_t>(count));
 }
 
@@ -55,6 +60,15 @@ void TMemoryStream::Clear() {
 }
 
 int64_t TMemoryStream::CopyFrom(TStream& source, int64_t count) {
+  // Most copies are a tag's few bytes: read on the stack and appended in one step.
+  constexpr int64_t kSmallCopy = 256;
+  if (count <= kSmallCopy) {
+    if (count <= 0) return 0;
+    uint8_t small[kSmallCopy];
+    const size_t got = source.Read(small, static_cast<size_t>(count));
+    Write(small, got);
+    return static_cast<int64_t>(got);
+  }
   // Read straight into the end of the buffer, a chunk at a time: the buffer grows only by the
   // bytes that really came.
   constexpr int64_t kChunk = 65536;

@@ -1,8 +1,10 @@
 #include "presentation/tag_dictionary.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "metadata/tag_numbers.h"
@@ -30,12 +32,30 @@ std::optional<TTagEntry> FindTagEntryByName(TTagDictionary dictionary, std::stri
 }
 
 std::optional<TTagEntry> FindMainTagEntry(int tag_number) {
-  return FindTagEntry(MainTags, tag_number);
+  // MainTags has several hundred rows and is asked for every tag a tip shows: its rows are
+  // found through an index of tag numbers made once, holding the first row of each number.
+  using TIndexRow = std::pair<uint16_t, uint16_t>;  // tag number, row
+  static const std::vector<TIndexRow> index = [] {
+    std::vector<TIndexRow> rows;
+    rows.reserve(MainTags.size());
+    for (size_t row = 0; row < MainTags.size(); ++row)
+      rows.emplace_back(MainTags[row].Tag, static_cast<uint16_t>(row));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TIndexRow& a, const TIndexRow& b) { return a.first < b.first; });
+    return rows;
+  }();
+  if (tag_number < 0 || tag_number > 0xFFFF) return std::nullopt;
+  const auto found = std::lower_bound(
+      index.begin(), index.end(), static_cast<uint16_t>(tag_number),
+      [](const TIndexRow& row, uint16_t tag) { return row.first < tag; });
+  if (found == index.end() || found->first != tag_number) return std::nullopt;
+  TLockGuard guard(DictionaryLock());
+  return MainTags[found->second];
 }
 
 std::optional<TTagEntry> FindTagEntryForKinds(int tag_number, int kinds) {
   std::optional<TTagEntry> entry;
-  if ((kinds & (ikBase | ikExif | ikInterExif)) != 0) entry = FindTagEntry(MainTags, tag_number);
+  if ((kinds & (ikBase | ikExif | ikInterExif)) != 0) entry = FindMainTagEntry(tag_number);
   if (!entry && (kinds & ikGps) != 0) entry = FindTagEntry(GpsTags, tag_number);
   if (!entry && (kinds & ikIPTC) != 0) entry = FindTagEntry(IptcTags, tag_number);
   if (!entry && (kinds & ikMakerNotes) != 0) {

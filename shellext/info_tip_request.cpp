@@ -43,7 +43,11 @@ std::string ComposeInfoTip(const std::string& path) {
     tif.FileName = SidecarFileName(path);
     tif.FullDng = false;
     tif.Open(true, false);
-    return InfoTipText(tif, TypeText(path), FileSizeOf(path));
+    // The size of the file itself, taken from the read when that was not a sidecar.
+    const uint64_t size = tif.FileName == path && tif.OpenedFileSize >= 0
+                              ? static_cast<uint64_t>(tif.OpenedFileSize)
+                              : FileSizeOf(path);
+    return InfoTipText(tif, TypeText(path), size);
   } catch (const std::exception&) {
     return {};  // the file could not be opened: nothing was composed
   }
