@@ -162,6 +162,23 @@ TEST(BatchCommandTest, ManyFilesPrintInSortedOrderWhateverTheWorkers) {
   EXPECT_EQ(mixed.exit_code, 1);
   EXPECT_NE(mixed.err.find(library.root + ": Is a directory\n"), std::string::npos);
   EXPECT_LT(mixed.out.find("======== " + library.photos[0]), mixed.out.find("======== " + library.photos[1]));
+
+  // Output and messages into one file: a file's message stands between the files around it,
+  // although the output into a file is written out in batches.
+  const std::string missing = library.photos[0] + "-gone.nef";  // sorts between photos 0 and 1
+  TempDir out_dir;
+  const std::string both = out_dir.Path() + "/both";
+  std::string err;
+  EXPECT_EQ(RunScript(ShellQuote(MORVANE_CLI_PATH) + " info " + ShellQuote(library.photos[1]) + " " +
+                          ShellQuote(missing) + " " + ShellQuote(library.photos[0]) + " >" +
+                          ShellQuote(both) + " 2>&1",
+                      err),
+            1);
+  const std::string text = testing::ReadFileBytes(both);
+  const size_t message = text.find(missing + ": No such file or directory");
+  ASSERT_NE(message, std::string::npos) << text;
+  EXPECT_LT(text.find("======== " + library.photos[0]), message);
+  EXPECT_GT(text.find("======== " + library.photos[1]), message);
 }
 
 TEST(BatchCommandTest, JsonIsValidAndParsesBack) {
