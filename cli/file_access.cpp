@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -41,12 +42,18 @@ std::string OpenMetadata(TTif& tif, const std::string& path) {
 }
 
 std::string OutputText(const std::string& ansi, size_t max_characters) {
-  std::string escaped;
-  escaped.reserve(ansi.size());
-  for (char c : std::string_view(ansi).substr(0, max_characters)) {
+  const std::string_view text = std::string_view(ansi).substr(0, max_characters);
+  const auto is_control = [](char c) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F)
-      escaped += Format("\\x%02X", u);
+    return u < 0x20 || u == 0x7F;
+  };
+  // Most text holds no control character and is converted as it stands.
+  if (std::none_of(text.begin(), text.end(), is_control)) return AnsiToUtf8(text);
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (is_control(c))
+      escaped += Format("\\x%02X", static_cast<unsigned char>(c));
     else
       escaped += c;
   }

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   TMemoryStream stream(bytes);
-  TTifTags filter;
-  for (int tag : InfoTipTags()) filter.Add()->TagNumber = tag;
+  TTagFilter filter;
+  for (int tag : InfoTipTags()) filter.Add(tag);
   TTif tif;
   tif.TagFilter = &filter;
   tif.FileName = name;

@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace morvane;
-  TTifTags filter;
-  for (int tag : {34665, 271, 272, 306, 37500, 34855, 513, 514, 330}) filter.Add()->TagNumber = tag;
+  static const TTagFilter filter{34665, 271, 272, 306, 37500, 34855, 513, 514, 330};
   for (int mode = 0; mode < 3; ++mode) {
     TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(data), size));
     TTif tif;

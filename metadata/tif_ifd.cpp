@@ -59,7 +59,7 @@ void TTifIFDs::Assign(const TTifIFDs& source) {
 TTifIFD::TTifIFD() = default;
 TTifIFD::~TTifIFD() = default;
 
-uint32_t TTifIFD::ReadIFD(const std::string& file_name, TStream& stream, const TTifTags* tag_filter,
+uint32_t TTifIFD::ReadIFD(const std::string& file_name, TStream& stream, const TTagFilter* tag_filter,
                           int32_t max_value_size, bool full_dng, TStream* value_stream,
                           bool skip_thumbnail, int64_t base_offset, TTifByteOrder byte_order,
                           TWalkBudget* budget) {
@@ -83,7 +83,7 @@ uint32_t TTifIFD::ReadIFD(const std::string& file_name, TStream& stream, const T
     for (uint32_t i = 0; i < count; ++i) {
       // An entry a filtered read leaves out gets no tag at all: none of its value would be
       // loaded, and the request asks only for the tags it names.
-      if (tag_filter != nullptr && tag_filter->FindTag(PeekTagNumber(stream, order)) == nullptr) {
+      if (tag_filter != nullptr && !tag_filter->Contains(PeekTagNumber(stream, order))) {
         stream.Skip(kEntrySize);
         continue;
       }

@@ -41,7 +41,7 @@ class TTifIFD : public TXOMObject {
   // Reads the directory at the stream's position; returns the offset of the next directory
   // (0 when there is none or the directory was rejected). A walk shares one budget across all
   // its directories; none given, the directory starts a budget of its own.
-  uint32_t ReadIFD(const std::string& file_name, TStream& stream, const TTifTags* tag_filter,
+  uint32_t ReadIFD(const std::string& file_name, TStream& stream, const TTagFilter* tag_filter,
                    int32_t max_value_size, bool full_dng, TStream* value_stream,
                    bool skip_thumbnail, int64_t base_offset, TTifByteOrder byte_order,
                    TWalkBudget* budget = nullptr);

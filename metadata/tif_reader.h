@@ -48,7 +48,7 @@ class TTif : public TXOMObject {
 
   // Reader settings.
   int32_t MaxValueSize = -1;
-  const TTifTags* TagFilter = nullptr;  // owned by the caller
+  const TTagFilter* TagFilter = nullptr;  // owned by the caller
   TMemoryStream JpgCommentStream;
   TReadWork Work;
   int64_t OpenedFileSize = -1;  // the size of the file Open(silent, quick_scan) read; -1 before

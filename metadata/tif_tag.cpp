@@ -204,7 +204,7 @@ int64_t TTifTag::ValueSize() const {
   return size > 0 ? size : 0;
 }
 
-void TTifTag::ReadEntry(const std::string& file_name, TStream& stream, const TTifTags* tag_filter,
+void TTifTag::ReadEntry(const std::string& file_name, TStream& stream, const TTagFilter* tag_filter,
                         int32_t max_value_size, bool full_dng, TStream* value_stream,
                         int64_t base_offset, TTifByteOrder byte_order, TWalkBudget* budget) {
   const int64_t entry_start = stream.Position();
@@ -216,7 +216,7 @@ void TTifTag::ReadEntry(const std::string& file_name, TStream& stream, const TTi
     DataFormat = static_cast<TTifTagDataFormat>(field_type);
     if (TagNumber == kTagSoftware || TagNumber == kTagUserComment) DataFormat = tdfAsciiString;
 
-    const bool filtered_out = tag_filter != nullptr && tag_filter->FindTag(TagNumber) == nullptr;
+    const bool filtered_out = tag_filter != nullptr && !tag_filter->Contains(TagNumber);
     // A field type above 13 has no component size: its value is not loaded.
     const int64_t size = ValueSize();
     // A tag with more components than any real value has is dropped by the directory; its

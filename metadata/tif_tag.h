@@ -3,7 +3,9 @@
 // are interpreted only on demand.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +16,23 @@
 #include "platform/value.h"
 
 namespace morvane {
+
+// The tag numbers a filtered read loads; every other entry of a directory is skipped. A set of
+// bits, so that asking costs the same however many tags a request names.
+class TTagFilter {
+ public:
+  TTagFilter() = default;
+  TTagFilter(std::initializer_list<int> tags) {
+    for (int tag : tags) Add(tag);
+  }
+  void Add(int tag) {
+    if (tag >= 0 && tag <= 0xFFFF) bits_.set(static_cast<size_t>(tag));
+  }
+  bool Contains(int tag) const { return tag >= 0 && tag <= 0xFFFF && bits_.test(static_cast<size_t>(tag)); }
+
+ private:
+  std::bitset<0x10000> bits_;
+};
 
 enum TTifImageDataType : int { tidtStriped = 0, tidtTiled = 1 };
 
@@ -97,7 +116,7 @@ class TTifTag : public TXOMObject {
 
   // Reads the 12-byte entry at the stream's position; leaves the stream just after it.
   // No value stream means the entry's own stream.
-  void ReadEntry(const std::string& file_name, TStream& stream, const TTifTags* tag_filter,
+  void ReadEntry(const std::string& file_name, TStream& stream, const TTagFilter* tag_filter,
                  int32_t max_value_size, bool full_dng, TStream* value_stream, int64_t base_offset,
                  TTifByteOrder byte_order, TWalkBudget* budget = nullptr);
 

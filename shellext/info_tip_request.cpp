@@ -1,7 +1,6 @@
 #include "shellext/info_tip_request.h"
 
 #include <exception>
-#include <memory>
 
 #include "metadata/tif_reader.h"
 #include "platform/code_page.h"
@@ -16,13 +15,13 @@ namespace morvane {
 namespace {
 
 // The tags the tip reads, made once: a read loads the values of these alone.
-const TTifTags& InfoTipFilter() {
-  static const std::unique_ptr<const TTifTags> filter = [] {
-    auto tags = std::make_unique<TTifTags>();
-    for (int tag : InfoTipTags()) tags->Add()->TagNumber = tag;
+const TTagFilter& InfoTipFilter() {
+  static const TTagFilter filter = [] {
+    TTagFilter tags;
+    for (int tag : InfoTipTags()) tags.Add(tag);
     return tags;
   }();
-  return *filter;
+  return filter;
 }
 
 // The file type as the tip names it: the extension in capitals, without its dot, as text of

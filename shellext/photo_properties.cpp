@@ -87,9 +87,8 @@ std::optional<TDateTime> ExifDateTime(std::string_view text) {
 
 TPhotoProperties ReadPhotoProperties(TStream& stream, const std::string& type_name) {
   TLockGuard guard(RequestLock());
-  TTifTags filter;
-  for (int tag : InfoTipTags()) filter.Add()->TagNumber = tag;
-  for (int tag : {kTagOrientation, kTagDateTime, kTagDateTimeOriginal, kTagFlash}) filter.Add()->TagNumber = tag;
+  TTagFilter filter{kTagOrientation, kTagDateTime, kTagDateTimeOriginal, kTagFlash};
+  for (int tag : InfoTipTags()) filter.Add(tag);
   TTif tif;
   tif.TagFilter = &filter;
   tif.FileName = type_name;

@@ -33,12 +33,9 @@ void OpenEveryWay(const std::string& path) {
   for (int mode = 0; mode < 3; ++mode) {
     TTif tif;
     tif.FileName = path;
-    TTifTags filter;
+    const TTagFilter filter{34665, 271, 272, 306, 37500, 34855};
     if (mode == 1) tif.MaxValueSize = 512;
-    if (mode == 2) {
-      for (int tag : {34665, 271, 272, 306, 37500, 34855}) filter.Add()->TagNumber = tag;
-      tif.TagFilter = &filter;
-    }
+    if (mode == 2) tif.TagFilter = &filter;
     tif.Open(true, mode == 1);
     ExpectWorkWithinBudget(tif, size);
     tif.GetThumbnailStream();

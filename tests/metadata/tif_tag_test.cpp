@@ -23,7 +23,7 @@ struct EntryCase {
   std::string value;  // value bytes in file order
 };
 
-std::unique_ptr<TTifTag> ReadOne(const EntryCase& c, int32_t max_value_size = -1, const TTifTags* filter = nullptr) {
+std::unique_ptr<TTifTag> ReadOne(const EntryCase& c, int32_t max_value_size = -1, const TTagFilter* filter = nullptr) {
   std::string bytes = EncodeNumber(c.order, c.tag, 2) + EncodeNumber(c.order, c.type, 2) +
                       EncodeNumber(c.order, c.count, 4);
   if (c.value.size() <= 4) {
@@ -113,8 +113,7 @@ TEST(TifTagTest, LimitsDeferOrSkipValues) {
   EXPECT_EQ(deferred->ValueOffset, 12);
   EXPECT_EQ(ReadOne({Order::kIntel, 256, 4, 1, EncodeNumber(Order::kIntel, 6, 4)}, 512)->Bytes().size(), 4u);
 
-  TTifTags filter;
-  filter.Add()->TagNumber = 274;
+  const TTagFilter filter{274};
   const auto filtered = ReadOne({Order::kIntel, 256, 4, 1, EncodeNumber(Order::kIntel, 6, 4)}, -1, &filter);
   EXPECT_EQ(filtered->TagNumber, 256);
   EXPECT_EQ(filtered->Components, 1);
