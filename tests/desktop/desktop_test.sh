@@ -31,7 +31,14 @@ cc -Wall -Wextra -Werror -o "$work/factory_client" tests/desktop/factory_client.
 cc -Wall -Wextra -Werror -o "$work/tumbler_client" tests/desktop/tumbler_client.c $(pkg-config --cflags --libs gio-2.0)
 mkdir "$work/files"
 "$build/morvane_make_desktop_fixtures" "$work/files"
-cp ../shared/samples/FujiFilm.raf "$work/files/real.raf"
+# A real camera file as well, where the shared samples are at hand.
+real_files=()
+if [ -f ../shared/samples/FujiFilm.raf ]; then
+  cp ../shared/samples/FujiFilm.raf "$work/files/real.raf"
+  real_files=(real.raf)
+else
+  echo "desktop tests: no ../shared/samples, the real camera file is left out"
+fi
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 update-mime-database "$prefix/share/mime" 2>/dev/null
@@ -65,7 +72,8 @@ cases=()
 for ext in arw cr2 dng nef orf pef sr2 srf psd psp; do
   cases+=("quadrants.$ext normal 128x96 $upright" "quadrants.$ext large 256x192 $upright")
 done
-cases+=("rotated.nef normal 96x128 $turned" "rotated.nef x-large 300x400 $turned" "real.raf normal 128x96")
+cases+=("rotated.nef normal 96x128 $turned" "rotated.nef x-large 300x400 $turned")
+[ ${#real_files[@]} -eq 0 ] || cases+=("real.raf normal 128x96")
 
 # Each client makes the file's thumbnail in the cache of the home given and prints it as the
 # factory reads it back ("WxH TL TR BL BR").
@@ -107,7 +115,7 @@ prefill() { HOME=$home XDG_CACHE_HOME= "$prefix/bin/morvane" prefill -r -j 2 "$@
 lookup() { HOME=$home XDG_CACHE_HOME= "$work/factory_client" lookup "$@"; }
 prefill --size normal >/dev/null
 prefill --size large >/dev/null
-for file in quadrants.nef rotated.nef quadrants.psd real.raf; do
+for file in quadrants.nef rotated.nef quadrants.psd "${real_files[@]}"; do
   for size in normal large; do lookup "$size" "$work/files/$file" || fail "prefill $file $size: not fresh"; done
 done
 got=$(HOME=$home "$work/factory_client" show normal "$work/files/rotated.nef") || true
