@@ -125,7 +125,8 @@ matches "$got" "96x128 $turned" || fail "prefill rotated.nef: got '$got'"
 [ -n "$(ls "$home/.cache/thumbnails/fail/morvane-"*/)" ] || fail "prefill: no failure recorded for nothing.nef"
 touch -d '2001-02-03 04:05:06' "$work/files/quadrants.nef"
 if lookup normal "$work/files/quadrants.nef" 2>/dev/null; then fail "prefill: a changed file still fresh"; fi
-# Every file with a thumbnail but the one just changed: the ten fixtures and the real file.
+# Every file with a thumbnail but the one just changed: ten fixtures, and the real file where it
+# is at hand.
 fresh=$((10 + ${#real_files[@]}))
 prefill --size normal | grep -c "fresh thumbnail" | grep -qx "$fresh" || fail "prefill: fresh thumbnails not skipped"
 lookup normal "$work/files/quadrants.nef" || fail "prefill: a changed file not remade"
