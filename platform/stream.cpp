@@ -118,10 +118,6 @@ TFileStream::~TFileStream() {
 }
 
 size_t TFileStream::ReadFromFile(int64_t offset, void* buffer, size_t count) {
-  // Nothing is asked beyond the size the file had when opened, which Size() reports: a read
-  // that ends there takes one call, not a second one to find the end.
-  if (offset >= size_) return 0;
-  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size_ - offset));
   size_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {
@@ -157,10 +153,6 @@ TFileStream::~TFileStream() {
 }
 
 size_t TFileStream::ReadFromFile(int64_t offset, void* buffer, size_t count) {
-  // Nothing is asked beyond the size the file had when opened, which Size() reports: a read
-  // that ends there takes one call, not a second one to find the end.
-  if (offset >= size_) return 0;
-  count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size_ - offset));
   size_t done = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {
@@ -175,12 +167,17 @@ size_t TFileStream::ReadFromFile(int64_t offset, void* buffer, size_t count) {
 #endif
 
 size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) {
+  // Nothing is asked beyond the size the file had when opened, which Size() reports: a read
+  // that ends there takes one call, not a second one to find the end.
+  if (offset < 0 || offset >= size_) return 0;
+  const size_t left = static_cast<size_t>(size_ - offset);
+  count = std::min(count, left);
   // Large reads go straight to the file; small ones are served from the buffer.
   if (count >= kBufferSize / 2) return ReadFromFile(offset, buffer, count);
   if (offset < buffer_offset_ ||
       offset + static_cast<int64_t>(count) > buffer_offset_ + static_cast<int64_t>(buffer_length_)) {
     buffer_offset_ = offset;
-    buffer_length_ = ReadFromFile(offset, buffer_, kBufferSize);
+    buffer_length_ = ReadFromFile(offset, buffer_, std::min(kBufferSize, left));
   }
   const size_t available =
       offset >= buffer_offset_ + static_cast<int64_t>(buffer_length_)
